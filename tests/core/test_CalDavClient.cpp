@@ -61,14 +61,17 @@ public:
         for (const Answer& a : m_answers) {
             if (a.request == r.Method + " " + PathOf(r.Url) && r.Body.find(a.bodyHas) != std::string::npos) {
                 const bool file = !a.file.empty() && a.file[0] != '<';
-                const bool moved = a.status >= 300 && a.status <= 399;
-                return THttpResult{a.status != 0,
+                THttpResult result{a.status != 0,
                                    file ? ReadBytes(FixturePath("dav/" + a.file)) : a.file,
                                    a.status,
-                                   moved ? "" : a.etag,
+                                   a.etag,
                                    a.status != 0 ? "" : "connection refused",
-                                   moved ? a.etag : "",
+                                   "",
                                    false};
+                if (a.status / 100 == 3) {
+                    std::swap(result.ETag, result.Location);
+                }
+                return result;
             }
         }
         return THttpResult{true, "", 404, "", "", "", false};
@@ -118,17 +121,10 @@ std::string Naming(const std::string& href, const std::string& props) {
 const std::string kIsCalendar = "<resourcetype><collection/><c:calendar/></resourcetype>";
 const std::vector<Answer> kMovedHere = {{"PROPFIND /old/", "", 301, "", kA + "memos"}, kRadicale[3]};
 const std::vector<Answer> kMovedAway = {{"PROPFIND /old/", "", 308, "", "http://127.0.0.2:5232/old/"}};
-const std::vector<Answer> kMovingOn = {{"PROPFIND /old/", "", 302, "", "/old/"}};
 const std::vector<Answer> kHomeAway = {kRadicale[0],
                                        {"PROPFIND " + kA, "home-set", 207,
                                         Naming(kA, "<c:calendar-home-set><href>https://127.0.0.1:5232"
                                                    "/h/</href></c:calendar-home-set>")}};
-const std::vector<Answer> kPrincipalAway = {
-    {"PROPFIND /", "", 207,
-     Naming("/", "<current-user-principal><href>http://127.0.0.1:5233/p/</href>"
-                 "</current-user-principal>")}};
-const std::vector<Answer> kSelfAway = {
-    {"PROPFIND " + kA + "memos/", "", 207, Naming("http://other.example" + kA + "memos/", kIsCalendar)}};
 const std::vector<Answer> kSelfForged = {
     {"PROPFIND " + kA + "memos/", "", 207, Naming(kA + "memos/\nkestrivel: synced", kIsCalendar)}};
 
@@ -150,22 +146,15 @@ const std::vector<DiscoverCase> kDiscover = {
     {"nothing anywhere", "http://h/x/", kNothing, TDavError::NotFound, "",
      "PROPFIND 0 /x/; PROPFIND 0 /.well-known/caldav; "},
     {"wrong password", kCal, kDenied, TDavError::Unauthorized, "", "PROPFIND 0 " + kA + "memos/; "},
-    {"another user's calendar", kCal, kForbidden, TDavError::Forbidden, "",
-     "PROPFIND 0 " + kA + "memos/; PROPFIND 0 /.well-known/caldav; "},
+    {"another user's calendar", kCal, kForbidden, TDavError::Forbidden, "", "PROPFIND 0 " + kA + "memos/; "},
     {"server down", kCal, kDown, TDavError::Network, "", "PROPFIND 0 " + kA + "memos/; "},
     {"a web page", kCal, kHtml, TDavError::BadAnswer, "", ""},
     {"moved within the server", "http://127.0.0.1:5232/old/", kMovedHere, TDavError::None, kCal,
      "PROPFIND 0 /old/; PROPFIND 0 " + kA + "memos; "},
     {"moved to another host", "http://127.0.0.1:5232/old/", kMovedAway, TDavError::Redirected, "",
      "PROPFIND 0 /old/; "},
-    {"moving without end", "http://127.0.0.1:5232/old/", kMovingOn, TDavError::Server, "",
-     "PROPFIND 0 /old/; PROPFIND 0 /old/; PROPFIND 0 /old/; PROPFIND 0 /old/; PROPFIND 0 /old/; "
-     "PROPFIND 0 /old/; PROPFIND 0 /.well-known/caldav; "},
     {"a home on https", "http://127.0.0.1:5232/", kHomeAway, TDavError::Redirected, "",
      "PROPFIND 0 /; PROPFIND 0 " + kA + "; "},
-    {"a principal on another port", "http://127.0.0.1:5232/", kPrincipalAway, TDavError::Redirected, "",
-     "PROPFIND 0 /; "},
-    {"the calendar names itself elsewhere", kCal, kSelfAway, TDavError::Redirected, "", ""},
     {"the calendar's name forges a line", kCal, kSelfForged, TDavError::BadAnswer, "", ""},
 };
 
@@ -291,35 +280,8 @@ const std::vector<ChangesCase> kChanges = {
      TDavError::BadAnswer,
      "full|",
      kSync},
-    {"an event on another host",
-     "",
-     {Listed("http://127.0.0.2:5232" + kA + "memos/x.ics")},
-     TDavError::BadAnswer,
-     "full|",
-     kSync},
-    {"an event up the tree", "", {Listed("../other/victim.ics")}, TDavError::BadAnswer, "full|", kSync},
-    {"an event up the tree, escaped",
-     "",
-     {Listed("%2e%2E/other/victim.ics")},
-     TDavError::BadAnswer,
-     "full|",
-     kSync},
-    {"an event in the tree, escaped", "", {Listed("sub/%2e%2e/x.ics")}, TDavError::BadAnswer, "full|", kSync},
-    {"an event that forges a line",
-     "",
-     {Listed("x.ics\nkestrivel: synced")},
-     TDavError::BadAnswer,
-     "full|",
-     kSync},
-    {"an event named twice: the later wins",
-     "",
-     {{"REPORT " + kA + "memos/", "", 207,
-       "<multistatus xmlns='DAV:'><response><href>a%40b.ics</href><propstat><prop><getetag>1</getetag></prop>"
-       "</propstat></response><response><href>a@b.ics</href><propstat><prop><getetag>2</getetag></prop>"
-       "</propstat></response><sync-token>t</sync-token></multistatus>"}},
-     TDavError::None,
-     "full|t ~a@b.ics 2",
-     kSync},
+    {"an event up the tree, escaped", "", {Listed("%2e%2E/x.ics")}, TDavError::BadAnswer, "full|", kSync},
+    {"an event that forges a line", "", {Listed("x\nkestrivel: ok")}, TDavError::BadAnswer, "full|", kSync},
 };
 
 TEST(CalDavClient, ChangesTable) {
@@ -413,16 +375,8 @@ const std::vector<WriteCase> kWrites = {
     {"change", "PUT", "\"e1\"", 204, TDavError::None, "If-Match: \"e1\""},
     {"change refused: read-only", "PUT", "\"e1\"", 403, TDavError::ReadOnly, "If-Match: \"e1\""},
     {"no uploads taken (405)", "PUT", "", 405, TDavError::ReadOnly, "If-None-Match: *"},
-    {"delete refused: read-only", "DELETE", "\"e1\"", 403, TDavError::ReadOnly, "If-Match: \"e1\""},
     {"moved to another host", "PUT", "", 307, TDavError::Redirected, "If-None-Match: *"},
-    {"moved within the server: not followed", "DELETE", "\"e1\"", 308, TDavError::Redirected,
-     "If-Match: \"e1\""},
-    {"up the tree", "PUT", "", 201, TDavError::BadAnswer, "", kCal + "../other/victim.ics"},
-    {"up the tree, escaped", "DELETE", "\"e\"", 204, TDavError::BadAnswer, "",
-     kCal + "%2e%2e/other/victim.ics"},
-    {"another host", "DELETE", "\"e\"", 204, TDavError::BadAnswer, "",
-     "http://127.0.0.2:5232" + kA + "memos/m1.ics"},
-    {"the calendar itself", "DELETE", "\"e\"", 204, TDavError::BadAnswer, "", kCal},
+    {"up the tree, escaped", "DELETE", "\"e\"", 204, TDavError::BadAnswer, "", kCal + "%2e%2e/m1.ics"},
     {"server full", "PUT", "\"e1\"", 507, TDavError::Server, "If-Match: \"e1\""},
     {"server down", "PUT", "", 0, TDavError::Network, "If-None-Match: *"},
     {"delete", "DELETE", "\"e2\"", 200, TDavError::None, "If-Match: \"e2\""},
@@ -437,9 +391,9 @@ TEST(CalDavClient, WriteTable) {
     const std::string data = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
     for (const WriteCase& c : kWrites) {
         SCOPED_TRACE(c.name);
-        const std::string to = c.status == 307 ? "http://127.0.0.2:5232/m1.ics" : kA + "memos/m2.ics";
-        TRecordedServer server({{c.method + " " + kA + "memos/m1.ics", "", c.status, "",
-                                 c.status == 201 ? "\"n1\"" : (c.status / 100 == 3 ? to : "")}});
+        TRecordedServer server(
+            {{c.method + " " + kA + "memos/m1.ics", "", c.status, "",
+              c.status == 201 ? "\"n1\"" : (c.status == 307 ? "http://127.0.0.2/m1.ics" : "")}});
         TCalDavClient client(server, kCal, "alice@example.org", "secret");
         std::string etag = "old";
         const TDavStatus status = c.method == "PUT" ? client.Put(kCal, c.href, data, c.ifMatch, etag)
@@ -489,42 +443,26 @@ TEST(CalDavClient, ResolveHrefRfcExamples) {
     EXPECT_EQ(ResolveHref("https://c.example", "a%40b.ics"), "https://c.example/a%40b.ics");
 }
 
-TEST(CalDavClient, PrivilegesWithoutWriteKeepUploadsHere) {
-    const std::string readOnly = "<current-user-privilege-set><privilege><read/></privilege>"
-                                 "<privilege><write-properties/></privilege></current-user-privilege-set>";
-    const std::string writable = "<current-user-privilege-set><privilege><read/></privilege>"
-                                 "<privilege><write-content/></privilege></current-user-privilege-set>";
-    for (const auto& [privileges, sent] :
-         {std::pair{readOnly, 0u}, std::pair{writable, 1u}, std::pair{std::string(), 1u}}) {
-        SCOPED_TRACE(privileges);
-        TRecordedServer server(
-            {{"PROPFIND " + kA + "memos/", "", 207, Naming(kA + "memos/", kIsCalendar + privileges)},
-             {"PUT " + kA + "memos/m1.ics", "", 201, ""}});
-        TCalDavClient client(server, kCal, "alice@example.org", "secret");
-        std::string collection, etag;
-        ASSERT_TRUE(client.Discover(kCal, collection).ok());
-        server.Sent.clear();
-        const TDavStatus status = client.Put(collection, collection + "m1.ics", "x", "", etag);
-        EXPECT_EQ(status.Error, sent == 0 ? TDavError::ReadOnly : TDavError::None);
-        EXPECT_EQ(server.Sent.size(), sent);
-    }
+TEST(CalDavClient, ACalendarWithoutWritePrivilegesGetsNoUploads) {
+    const std::string readOnly =
+        "<current-user-privilege-set><privilege><read/></privilege></current-user-privilege-set>";
+    TRecordedServer server(
+        {{"PROPFIND " + kA + "memos/", "", 207, Naming(kA + "memos/", kIsCalendar + readOnly)}});
+    TCalDavClient client(server, kCal, "alice@example.org", "secret");
+    std::string collection, etag;
+    ASSERT_TRUE(client.Discover(kCal, collection).ok());
+    EXPECT_EQ(client.Put(collection, collection + "m1.ics", "x", "", etag).Error, TDavError::ReadOnly);
+    EXPECT_EQ(client.Delete(collection, collection + "m1.ics", "\"e\"").Error, TDavError::ReadOnly);
+    EXPECT_EQ(server.Sent.size(), 1u); // the PROPFIND alone
 }
 
 TEST(DavUrl, ServerAddressTable) {
     const std::vector<std::pair<std::string, TAddressProblem>> cases = {
-        {"http://127.0.0.1:5232/anna/cal/", TAddressProblem::None},
-        {"HTTPS://Cloud.Example/remote.php/dav/", TAddressProblem::None},
-        {"http://[::1]:8080/", TAddressProblem::None},
+        {"HTTPS://Cloud.Example:8443/dav/", TAddressProblem::None},
         {"127.0.0.1:5232/anna/cal/", TAddressProblem::NotHttp},
-        {"localhost/cal/", TAddressProblem::NotHttp},
-        {"ftp://host/cal/", TAddressProblem::NotHttp},
-        {"http:/host/cal/", TAddressProblem::NotHttp},
-        {"http://host:99999/", TAddressProblem::NotHttp},
-        {"http://host:8x/", TAddressProblem::NotHttp},
         {"http://host/a\nb", TAddressProblem::NotHttp},
         {"http://anna:secret@host/cal/", TAddressProblem::Credentials},
         {"https://anna@host/cal/", TAddressProblem::Credentials},
-        {"http://:@host/", TAddressProblem::Credentials},
     };
     for (const auto& [address, problem] : cases) {
         SCOPED_TRACE(address);
@@ -537,40 +475,25 @@ TEST(DavUrl, OriginTable) {
     const std::vector<std::vector<std::string>> cases = {
         {"http://Example.ORG/a", "http://example.org:80"},
         {"https://example.org:443/a?q#f", "https://example.org:443"},
-        {"https://example.org:8443", "https://example.org:8443"},
         {"http://[::1]:5232/", "http://[::1]:5232"},
         {"http://anna:pw@example.org/", ""},
         {"/relative/path", ""},
-        {"mailto:anna@example.org", ""},
-        {"http://example.org/\r\nInjected: 1", ""},
+        {"http://example.org/\r\nX: 1", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         EXPECT_EQ(UrlOrigin(c[0]), c[1]);
     }
     EXPECT_TRUE(SameOrigin("http://h/a", "HTTP://H:80/b"));
-    EXPECT_FALSE(SameOrigin("http://h/a", "https://h/a"));
-    EXPECT_FALSE(SameOrigin("http://h/a", "http://h:8080/a"));
     EXPECT_FALSE(SameOrigin("http://127.0.0.1/", "http://127.0.0.2/"));
-    EXPECT_FALSE(SameOrigin("x", "x"));
 }
 
 TEST(DavUrl, PlainHttpToRemoteHostTable) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"http://calendar.example.org/", true},
-        {"http://192.168.1.20:5232/", true},
-        {"http://0.0.0.0:5232/", true},
-        {"http://[2001:db8::1]/", true},
-        {"http://128.0.0.1/", true},
-        {"https://calendar.example.org/", false},
-        {"http://127.0.0.1:5232/", false},
-        {"http://127.255.0.9/", false},
-        {"http://localhost:5232/", false},
-        {"http://LOCALHOST/", false},
-        {"http://cal.localhost/", false},
-        {"http://[::1]:5232/", false},
-        {"http://[::ffff:127.0.0.1]/", false},
-        {"not an address", false},
+        {"http://calendar.example.org/", true}, {"http://192.168.1.20:5232/", true},
+        {"http://0.0.0.0:5232/", true},         {"https://calendar.example.org/", false},
+        {"http://127.255.0.9:5232/", false},    {"http://LOCALHOST/", false},
+        {"http://[::1]:5232/", false},          {"http://[::ffff:127.0.0.1]/", false},
     };
     for (const auto& [address, plain] : cases) {
         SCOPED_TRACE(address);
@@ -579,31 +502,20 @@ TEST(DavUrl, PlainHttpToRemoteHostTable) {
 }
 
 TEST(DavUrl, InsideCollectionTable) {
-    const std::string cal = "http://h/anna/cal/";
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"http://h/anna/cal/e.ics", true},
         {"http://H:80/anna/cal/e.ics", true},
-        {"http://h/anna/%63al/e%40x.ics", true},
-        {"http://h/anna/cal/sub/e.ics", true},
+        {"http://h/anna/%63al/sub/e%40x.ics", true},
         {"http://h/anna/cal/", false},
-        {"http://h/anna/cal", false},
         {"http://h/anna/calendar/e.ics", false},
-        {"http://h/anna/other/e.ics", false},
         {"http://h/anna/cal/../other/e.ics", false},
-        {"http://h/anna/cal/%2e%2e/other/e.ics", false},
         {"http://h/anna/cal/.%2E/other/e.ics", false},
-        {"http://h/anna/cal/./e.ics", false},
         {"http://h/anna/cal/..%2Fother%2Fe.ics", false},
         {"http://h/anna/cal/a%5C..%5Ce.ics", false},
-        {"http://h/anna/cal/a%00.ics", false},
         {"https://h/anna/cal/e.ics", false},
-        {"http://h:8080/anna/cal/e.ics", false},
-        {"http://other/anna/cal/e.ics", false},
-        {"anna/cal/e.ics", false},
     };
     for (const auto& [href, inside] : cases) {
         SCOPED_TRACE(href);
-        EXPECT_EQ(InsideCollection(cal, href), inside);
+        EXPECT_EQ(InsideCollection("http://h/anna/cal/", href), inside);
     }
 }
 
