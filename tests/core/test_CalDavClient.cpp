@@ -1,5 +1,7 @@
 #include "sync/CalDavClient.h"
 
+#include "sync/DavUrl.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -16,7 +18,7 @@ namespace {
 
 // One answer of the fake server: to "METHOD /path" (any host) whose body holds `bodyHas`, an HTTP
 // status (0: no answer at all) and a recorded body (tests/data/dav/<file>, inline when it starts
-// with '<').
+// with '<'); a redirect's Location in `etag` when the status is 3xx.
 struct Answer {
     std::string request;
     std::string bodyHas;
@@ -49,6 +51,7 @@ public:
         Lines += r.Method + " " + Header(r, "Depth") + " " + PathOf(r.Url) + "; ";
         EXPECT_EQ(Header(r, "Authorization"),
                   "Basic YWxpY2VAZXhhbXBsZS5vcmc6c2VjcmV0"); // alice@example.org:secret
+        EXPECT_FALSE(r.FollowRedirects) << "the transport would take the password along";
         if (r.Method != "PUT" && !r.Body.empty()) {
             XML_Parser p = XML_ParserCreateNS(nullptr, ' ');
             EXPECT_EQ(XML_Parse(p, r.Body.data(), static_cast<int>(r.Body.size()), XML_TRUE), XML_STATUS_OK);
@@ -58,11 +61,20 @@ public:
         for (const Answer& a : m_answers) {
             if (a.request == r.Method + " " + PathOf(r.Url) && r.Body.find(a.bodyHas) != std::string::npos) {
                 const bool file = !a.file.empty() && a.file[0] != '<';
-                return THttpResult{a.status != 0, file ? ReadBytes(FixturePath("dav/" + a.file)) : a.file,
-                                   a.status, a.etag, a.status != 0 ? "" : "connection refused"};
+                THttpResult result{a.status != 0,
+                                   file ? ReadBytes(FixturePath("dav/" + a.file)) : a.file,
+                                   a.status,
+                                   a.etag,
+                                   a.status != 0 ? "" : "connection refused",
+                                   "",
+                                   false};
+                if (a.status / 100 == 3) {
+                    std::swap(result.ETag, result.Location);
+                }
+                return result;
             }
         }
-        return THttpResult{true, "", 404, "", ""};
+        return THttpResult{true, "", 404, "", "", "", false};
     }
 
     std::vector<THttpRequest> Sent;
@@ -99,7 +111,22 @@ struct DiscoverCase {
 const std::vector<Answer> kNothing;
 const std::vector<Answer> kDown = {{"PROPFIND " + kA + "memos/", "", 0, ""}};
 const std::vector<Answer> kDenied = {{"PROPFIND " + kA + "memos/", "", 401, ""}};
+const std::vector<Answer> kForbidden = {{"PROPFIND " + kA + "memos/", "", 403, ""}};
 const std::vector<Answer> kHtml = {{"PROPFIND " + kA + "memos/", "", 200, "<html>oops</html>"}};
+// A multistatus naming `props` of the resource at `href`.
+std::string Naming(const std::string& href, const std::string& props) {
+    return "<multistatus xmlns='DAV:' xmlns:c='urn:ietf:params:xml:ns:caldav'><response><href>" + href +
+           "</href><propstat><prop>" + props + "</prop></propstat></response></multistatus>";
+}
+const std::string kIsCalendar = "<resourcetype><collection/><c:calendar/></resourcetype>";
+const std::vector<Answer> kMovedHere = {{"PROPFIND /old/", "", 301, "", kA + "memos"}, kRadicale[3]};
+const std::vector<Answer> kMovedAway = {{"PROPFIND /old/", "", 308, "", "http://127.0.0.2:5232/old/"}};
+const std::vector<Answer> kHomeAway = {kRadicale[0],
+                                       {"PROPFIND " + kA, "home-set", 207,
+                                        Naming(kA, "<c:calendar-home-set><href>https://127.0.0.1:5232"
+                                                   "/h/</href></c:calendar-home-set>")}};
+const std::vector<Answer> kSelfForged = {
+    {"PROPFIND " + kA + "memos/", "", 207, Naming(kA + "memos/\nkestrivel: synced", kIsCalendar)}};
 
 const std::vector<DiscoverCase> kDiscover = {
     {"the address is the calendar", "http://127.0.0.1:5232" + kA + "memos", kRadicale, TDavError::None, kCal,
@@ -116,11 +143,19 @@ const std::vector<DiscoverCase> kDiscover = {
     {"the address lies in a calendar", "https://c.example" + kNc + "work stuff/x.ics", kNextcloud,
      TDavError::None, "https://c.example" + kNc + "work%20stuff/", ""},
     {"no calendar holds events", "http://127.0.0.1:5232/", kTasksOnly, TDavError::NotCalendar, "", ""},
-    {"nothing anywhere", "http://h/x/", kNothing, TDavError::NotCalendar, "",
+    {"nothing anywhere", "http://h/x/", kNothing, TDavError::NotFound, "",
      "PROPFIND 0 /x/; PROPFIND 0 /.well-known/caldav; "},
     {"wrong password", kCal, kDenied, TDavError::Unauthorized, "", "PROPFIND 0 " + kA + "memos/; "},
+    {"another user's calendar", kCal, kForbidden, TDavError::Forbidden, "", "PROPFIND 0 " + kA + "memos/; "},
     {"server down", kCal, kDown, TDavError::Network, "", "PROPFIND 0 " + kA + "memos/; "},
     {"a web page", kCal, kHtml, TDavError::BadAnswer, "", ""},
+    {"moved within the server", "http://127.0.0.1:5232/old/", kMovedHere, TDavError::None, kCal,
+     "PROPFIND 0 /old/; PROPFIND 0 " + kA + "memos; "},
+    {"moved to another host", "http://127.0.0.1:5232/old/", kMovedAway, TDavError::Redirected, "",
+     "PROPFIND 0 /old/; "},
+    {"a home on https", "http://127.0.0.1:5232/", kHomeAway, TDavError::Redirected, "",
+     "PROPFIND 0 /; PROPFIND 0 " + kA + "; "},
+    {"the calendar's name forges a line", kCal, kSelfForged, TDavError::BadAnswer, "", ""},
 };
 
 TEST(CalDavClient, DiscoverTable) {
@@ -129,10 +164,11 @@ TEST(CalDavClient, DiscoverTable) {
         TRecordedServer server(c.answers);
         std::string collection = "stale";
         const TDavStatus status =
-            TCalDavClient(server, "alice@example.org", "secret").Discover(c.address, collection);
+            TCalDavClient(server, c.address, "alice@example.org", "secret").Discover(c.address, collection);
         EXPECT_EQ(status.Error, c.error) << status.Detail;
         EXPECT_EQ(collection, c.collection);
         EXPECT_TRUE(c.lines.empty() || server.Lines == c.lines) << server.Lines;
+        EXPECT_EQ(status.Location.empty(), c.error != TDavError::Redirected) << status.Location;
     }
 }
 
@@ -168,6 +204,12 @@ const Answer kSyncAll = {"REPORT " + kA + "memos/", "<d:sync-token/>", 207, "rad
 const Answer kQuery = {"REPORT " + kA + "memos/", "calendar-query", 207, "radicale-query.xml"};
 const std::string kSync = "REPORT 0 " + kA + "memos/; ";
 const std::string kSyncQuery = kSync + "REPORT 1 " + kA + "memos/; ";
+// A sync-collection answer listing one event at `href`, as a hostile server might.
+Answer Listed(const std::string& href) {
+    return {"REPORT " + kA + "memos/", "", 207,
+            "<multistatus xmlns='DAV:'><response><href>" + href + "</href><propstat><prop><getetag>\"e\"" +
+                "</getetag></prop></propstat></response><sync-token>t2</sync-token></multistatus>"};
+}
 
 struct ChangesCase {
     const char* name;
@@ -238,6 +280,8 @@ const std::vector<ChangesCase> kChanges = {
      TDavError::BadAnswer,
      "full|",
      kSync},
+    {"an event up the tree, escaped", "", {Listed("%2e%2E/x.ics")}, TDavError::BadAnswer, "full|", kSync},
+    {"an event that forges a line", "", {Listed("x\nkestrivel: ok")}, TDavError::BadAnswer, "full|", kSync},
 };
 
 TEST(CalDavClient, ChangesTable) {
@@ -246,7 +290,7 @@ TEST(CalDavClient, ChangesTable) {
         TRecordedServer server(c.answers);
         TDavChanges changes;
         const TDavStatus status =
-            TCalDavClient(server, "alice@example.org", "secret").Changes(kCal, c.token, changes);
+            TCalDavClient(server, kCal, "alice@example.org", "secret").Changes(kCal, c.token, changes);
         EXPECT_EQ(status.Error, c.error) << status.Detail;
         EXPECT_EQ(Describe(kCal, changes), c.changes);
         EXPECT_EQ(server.Lines, c.lines);
@@ -276,8 +320,9 @@ TEST(CalDavClient, ChangesInOtherServersShapes) {
         const std::string collection = c.token.empty() ? cyrus : nc;
         TRecordedServer server(c.answers);
         TDavChanges changes;
-        EXPECT_TRUE(
-            TCalDavClient(server, "alice@example.org", "secret").Changes(collection, c.token, changes).ok());
+        EXPECT_TRUE(TCalDavClient(server, collection, "alice@example.org", "secret")
+                        .Changes(collection, c.token, changes)
+                        .ok());
         EXPECT_EQ(Describe(collection, changes), c.changes);
     }
 }
@@ -286,7 +331,7 @@ TEST(CalDavClient, FetchMatchesEitherSpellingAndLeavesOutMissing) {
     // Radicale answers "m1%40kestrivel.ics" to "m1@kestrivel.ics"; RFC 4791 7.9.1 answers with full URLs.
     TRecordedServer server({{"REPORT " + kA + "memos/", "", 207, "radicale-multiget.xml"},
                             {"REPORT /bernard/work/", "", 207, "rfc4791-multiget.xml"}});
-    TCalDavClient client(server, "alice@example.org", "secret");
+    TCalDavClient client(server, kCal, "alice@example.org", "secret");
     std::vector<TDavEvent> events;
     ASSERT_TRUE(
         client
@@ -297,7 +342,8 @@ TEST(CalDavClient, FetchMatchesEitherSpellingAndLeavesOutMissing) {
     EXPECT_EQ(events[0].Href + " " + events[0].ETag, kCal + "m1@kestrivel.ics " + kE1);
     EXPECT_EQ(events[1].Href + " " + events[1].ETag, kCal + "m2%40kestrivel.ics " + kE2b);
     EXPECT_NE(events[1].Data.find("\r\nSUMMARY:Birthday party\r\n"), std::string::npos);
-    ASSERT_TRUE(client.Fetch("http://cal.example.com/bernard/work/", {"mtg1.ics", "abcd1.ics"}, events).ok());
+    TCalDavClient other(server, "http://cal.example.com/", "alice@example.org", "secret");
+    ASSERT_TRUE(other.Fetch("http://cal.example.com/bernard/work/", {"mtg1.ics", "abcd1.ics"}, events).ok());
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].Href + " " + events[0].ETag, "abcd1.ics \"fffff-abcd1\"");
     EXPECT_EQ(server.Lines, "REPORT 1 " + kA + "memos/; REPORT 1 /bernard/work/; ");
@@ -318,7 +364,7 @@ TEST(CalDavClient, FetchMatchesEitherSpellingAndLeavesOutMissing) {
 TEST(CalDavClient, FetchAllAsksForTheDataOfEveryEvent) {
     TRecordedServer server({{"REPORT " + kA + "memos/", "<c:calendar-data/>", 207, "radicale-multiget.xml"}});
     std::vector<TDavEvent> events;
-    ASSERT_TRUE(TCalDavClient(server, "alice@example.org", "secret").FetchAll(kCal, events).ok());
+    ASSERT_TRUE(TCalDavClient(server, kCal, "alice@example.org", "secret").FetchAll(kCal, events).ok());
     EXPECT_EQ(server.Lines, "REPORT 1 " + kA + "memos/; ");
     EXPECT_NE(server.Sent[0].Body.find("<c:comp-filter name=\"VEVENT\"/>"), std::string::npos);
     ASSERT_EQ(events.size(), 2u);
@@ -333,14 +379,18 @@ struct WriteCase {
     std::string ifMatch;
     int status;
     TDavError error;
-    std::string condition; // the conditional header sent
+    std::string condition;              // the conditional header sent
+    std::string href = kCal + "m1.ics"; // another: refused, nothing sent
 };
 
 const std::vector<WriteCase> kWrites = {
     {"new event", "PUT", "", 201, TDavError::None, "If-None-Match: *"},
     {"new event exists (recorded 412)", "PUT", "", 412, TDavError::PreconditionFailed, "If-None-Match: *"},
     {"change", "PUT", "\"e1\"", 204, TDavError::None, "If-Match: \"e1\""},
-    {"change refused", "PUT", "\"e1\"", 403, TDavError::Unauthorized, "If-Match: \"e1\""},
+    {"change refused: read-only", "PUT", "\"e1\"", 403, TDavError::ReadOnly, "If-Match: \"e1\""},
+    {"no uploads taken (405)", "PUT", "", 405, TDavError::ReadOnly, "If-None-Match: *"},
+    {"moved to another host", "PUT", "", 307, TDavError::Redirected, "If-None-Match: *"},
+    {"up the tree, escaped", "DELETE", "\"e\"", 204, TDavError::BadAnswer, "", kCal + "%2e%2e/m1.ics"},
     {"server full", "PUT", "\"e1\"", 507, TDavError::Server, "If-Match: \"e1\""},
     {"server down", "PUT", "", 0, TDavError::Network, "If-None-Match: *"},
     {"delete", "DELETE", "\"e2\"", 200, TDavError::None, "If-Match: \"e2\""},
@@ -356,12 +406,17 @@ TEST(CalDavClient, WriteTable) {
     for (const WriteCase& c : kWrites) {
         SCOPED_TRACE(c.name);
         TRecordedServer server(
-            {{c.method + " " + kA + "memos/m1.ics", "", c.status, "", c.status == 201 ? "\"n1\"" : ""}});
-        TCalDavClient client(server, "alice@example.org", "secret");
+            {{c.method + " " + kA + "memos/m1.ics", "", c.status, "",
+              c.status == 201 ? "\"n1\"" : (c.status == 307 ? "http://127.0.0.2/m1.ics" : "")}});
+        TCalDavClient client(server, kCal, "alice@example.org", "secret");
         std::string etag = "old";
-        const TDavStatus status = c.method == "PUT" ? client.Put(kCal + "m1.ics", data, c.ifMatch, etag)
-                                                    : client.Delete(kCal + "m1.ics", c.ifMatch);
+        const TDavStatus status = c.method == "PUT" ? client.Put(kCal, c.href, data, c.ifMatch, etag)
+                                                    : client.Delete(kCal, c.href, c.ifMatch);
         EXPECT_EQ(status.Error, c.error) << status.Detail;
+        if (c.condition.empty()) {
+            EXPECT_EQ(server.Sent.size(), 0u);
+            continue;
+        }
         ASSERT_EQ(server.Sent.size(), 1u);
         const std::string header = c.condition.substr(0, c.condition.find(':'));
         EXPECT_EQ(header + ": " + Header(server.Sent[0], header), c.condition);
@@ -400,6 +455,82 @@ TEST(CalDavClient, ResolveHrefRfcExamples) {
     }
     EXPECT_EQ(count, 42);
     EXPECT_EQ(ResolveHref("https://c.example", "a%40b.ics"), "https://c.example/a%40b.ics");
+}
+
+TEST(CalDavClient, ACalendarWithoutWritePrivilegesGetsNoUploads) {
+    const std::string readOnly =
+        "<current-user-privilege-set><privilege><read/></privilege></current-user-privilege-set>";
+    TRecordedServer server(
+        {{"PROPFIND " + kA + "memos/", "", 207, Naming(kA + "memos/", kIsCalendar + readOnly)}});
+    TCalDavClient client(server, kCal, "alice@example.org", "secret");
+    std::string collection, etag;
+    ASSERT_TRUE(client.Discover(kCal, collection).ok());
+    EXPECT_EQ(client.Put(collection, collection + "m1.ics", "x", "", etag).Error, TDavError::ReadOnly);
+    EXPECT_EQ(client.Delete(collection, collection + "m1.ics", "\"e\"").Error, TDavError::ReadOnly);
+    EXPECT_EQ(server.Sent.size(), 1u); // the PROPFIND alone
+}
+
+TEST(DavUrl, ServerAddressTable) {
+    const std::vector<std::pair<std::string, TAddressProblem>> cases = {
+        {"HTTPS://Cloud.Example:8443/dav/", TAddressProblem::None},
+        {"127.0.0.1:5232/anna/cal/", TAddressProblem::NotHttp},
+        {"http://host/a\nb", TAddressProblem::NotHttp},
+        {"http://anna:secret@host/cal/", TAddressProblem::Credentials},
+        {"https://anna@host/cal/", TAddressProblem::Credentials},
+    };
+    for (const auto& [address, problem] : cases) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(CheckServerAddress(address), problem);
+    }
+}
+
+TEST(DavUrl, OriginTable) {
+    // RFC 6454: scheme, host and port; the default port counts as written.
+    const std::vector<std::vector<std::string>> cases = {
+        {"http://Example.ORG/a", "http://example.org:80"},
+        {"https://example.org:443/a?q#f", "https://example.org:443"},
+        {"http://[::1]:5232/", "http://[::1]:5232"},
+        {"http://anna:pw@example.org/", ""},
+        {"/relative/path", ""},
+        {"http://example.org/\r\nX: 1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_EQ(UrlOrigin(c[0]), c[1]);
+    }
+    EXPECT_TRUE(SameOrigin("http://h/a", "HTTP://H:80/b"));
+    EXPECT_FALSE(SameOrigin("http://127.0.0.1/", "http://127.0.0.2/"));
+}
+
+TEST(DavUrl, PlainHttpToRemoteHostTable) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"http://calendar.example.org/", true}, {"http://192.168.1.20:5232/", true},
+        {"http://0.0.0.0:5232/", true},         {"https://calendar.example.org/", false},
+        {"http://127.255.0.9:5232/", false},    {"http://LOCALHOST/", false},
+        {"http://[::1]:5232/", false},          {"http://[::ffff:127.0.0.1]/", false},
+    };
+    for (const auto& [address, plain] : cases) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(IsPlainHttpToRemoteHost(address), plain);
+    }
+}
+
+TEST(DavUrl, InsideCollectionTable) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"http://H:80/anna/cal/e.ics", true},
+        {"http://h/anna/%63al/sub/e%40x.ics", true},
+        {"http://h/anna/cal/", false},
+        {"http://h/anna/calendar/e.ics", false},
+        {"http://h/anna/cal/../other/e.ics", false},
+        {"http://h/anna/cal/.%2E/other/e.ics", false},
+        {"http://h/anna/cal/..%2Fother%2Fe.ics", false},
+        {"http://h/anna/cal/a%5C..%5Ce.ics", false},
+        {"https://h/anna/cal/e.ics", false},
+    };
+    for (const auto& [href, inside] : cases) {
+        SCOPED_TRACE(href);
+        EXPECT_EQ(InsideCollection("http://h/anna/cal/", href), inside);
+    }
 }
 
 } // namespace
