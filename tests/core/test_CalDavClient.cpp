@@ -477,6 +477,12 @@ TEST(DavUrl, ServerAddressTable) {
         {"http://host/a\nb", TAddressProblem::NotHttp},
         {"http://anna:secret@host/cal/", TAddressProblem::Credentials},
         {"https://anna@host/cal/", TAddressProblem::Credentials},
+        {"http://127.0.0.1:99999/", TAddressProblem::BadPort},
+        {"http://127.0.0.1:0/", TAddressProblem::BadPort},
+        {"http://host:http/", TAddressProblem::BadPort},
+        {"http://[::1]:65536/", TAddressProblem::BadPort},
+        {"http://[::1]/cal/", TAddressProblem::None},
+        {"http:///cal/", TAddressProblem::NotHttp},
     };
     for (const auto& [address, problem] : cases) {
         SCOPED_TRACE(address);

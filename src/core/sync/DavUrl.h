@@ -10,6 +10,7 @@ enum class TAddressProblem {
     NotHttp,     // not an absolute http or https URL with a host (or it holds control characters)
     Credentials, // a user name or password inside it ("http://anna:secret@host/"): they have fields of
                  // their own, and an address is shown, logged and stored where a password must not be
+    BadPort,     // an http or https URL whose port is not a number from 1 to 65535
 };
 TAddressProblem CheckServerAddress(const std::string& address);
 
